@@ -15,7 +15,6 @@
 #include "tests/support/hostprocess.h"
 #include "tests/support/rawpeer.h"
 
-using mbtest::freePort;
 using mbtest::hostBinary;
 using mbtest::HostProcess;
 using mbtest::kNetWaitMs;
@@ -200,7 +199,7 @@ void HostProgramTest::turnLimitAndOwnerSeatInAGame() {
     QCOMPARE(bob.next("CMD_startgame"), QByteArray("CMD_startgame+Alice+5+"));
     QVERIFY(alice.next("CMD_nextplayer").startsWith("CMD_nextplayer+1+"));
     // Alice does not move: a second later the computer's rule moves for her.
-    QVERIFY(alice.next("CMD_hisplay", 3000).startsWith("CMD_hisplay+1+"));
+    QVERIFY(alice.next("CMD_hisplay", kNetWaitMs).startsWith("CMD_hisplay+1+"));
     QVERIFY(host.waitLog(QStringLiteral("Seat 1 (Alice) did not move in time")));
     QVERIFY(alice.next("CMD_nextplayer").startsWith("CMD_nextplayer+2+"));
 

@@ -1,10 +1,11 @@
 #pragma once
-// A real marrowby-host for tests: started as a process on a free port (or a given one), its
-// log lines collected, stopped by a signal.
+// A real marrowby-host for tests: started as a process on a port the kernel picks (or a given
+// one), its log lines collected, stopped by a signal.
 #include <signal.h>
 
 #include <QDir>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QTcpServer>
 #include <QTest>
 
@@ -33,14 +34,24 @@ inline quint16 freePort() {
 
 class HostProcess {
 public:
-    // On a free port unless `fixedPort` is given.
+    // The host asks for port 0 unless `fixedPort` is given and reports the one it got: a port
+    // probed free here and handed over could be taken by a parallel test in between.
     bool start(const QStringList& extraArgs = {}, quint16 fixedPort = 0) {
-        port = fixedPort ? fixedPort : freePort();
         process.setProgram(hostBinary());
-        process.setArguments(QStringList{"--port", QString::number(port)} + extraArgs);
+        process.setArguments(QStringList{"--port", QString::number(fixedPort)} + extraArgs);
         process.start();
-        return process.waitForStarted(kNetWaitMs) &&
-               waitLog(QStringLiteral("listening on port %1").arg(port));
+        if (!process.waitForStarted(kNetWaitMs)) return false;
+        static const QRegularExpression listening(QStringLiteral("listening on port (\\d+)\n"));
+        QRegularExpressionMatch m;
+        const bool logged = QTest::qWaitFor(
+            [&] {
+                log += QString::fromUtf8(process.readAllStandardOutput());
+                m = listening.match(log);
+                return m.hasMatch();
+            },
+            kNetWaitMs);
+        port = logged ? quint16(m.captured(1).toUInt()) : 0;
+        return port != 0 && (fixedPort == 0 || port == fixedPort);
     }
     bool waitLog(const QString& text) {
         return QTest::qWaitFor(
