@@ -22,7 +22,6 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
-#include <QTcpServer>
 #include <QTcpSocket>
 #include <QTimer>
 #include <algorithm>
@@ -256,10 +255,18 @@ long peakMemoryKiB(qint64 pid) {
     return -1;
 }
 
-quint16 freePort() {
-    QTcpServer probe;
-    probe.listen(QHostAddress::LocalHost, 0);
-    return probe.serverPort();
+// The port a host started on port 0 says it got, from its log (read into `log`); 0 if it says
+// none.
+quint16 listeningPort(QProcess& host, QByteArray& log) {
+    static const QByteArray kListening = " listening on port ";
+    for (;;) {
+        const qsizetype at = log.indexOf(kListening);
+        const qsizetype end = at < 0 ? -1 : log.indexOf('\n', at);
+        if (end >= 0)
+            return quint16(log.mid(at + kListening.size(), end - at - kListening.size()).toUInt());
+        if (!host.waitForReadyRead()) return 0;
+        log += host.readAllStandardOutput();
+    }
 }
 
 const char* hostileMode(Attack attack) {
@@ -282,10 +289,11 @@ const char* hostileMode(Attack attack) {
 RunResult play(const QString& hostBinary, Attack attack, int wantedMoves) {
     const bool attacked = attack != Attack::None;
     RunResult result;
-    const quint16 port = freePort();
     QProcess host;
-    host.start(hostBinary, {"--port", QString::number(port), "--bot-speed", "1", "--no-announce"});
-    if (!host.waitForStarted() || !host.waitForReadyRead()) {
+    host.start(hostBinary, {"--port", "0", "--bot-speed", "1", "--no-announce"});
+    QByteArray hostLog;
+    const quint16 port = host.waitForStarted() ? listeningPort(host, hostLog) : 0;
+    if (port == 0) {
         std::fprintf(stderr, "cannot start %s\n", qPrintable(hostBinary));
         std::exit(1);
     }
@@ -421,7 +429,7 @@ RunResult play(const QString& hostBinary, Attack attack, int wantedMoves) {
     hostiles.waitForFinished();
     host.terminate();
     host.waitForFinished();
-    result.logLines = host.readAllStandardOutput().count('\n');
+    result.logLines = int((hostLog + host.readAllStandardOutput()).count('\n'));
     return result;
 }
 
